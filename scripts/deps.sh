@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 PKGS=(g++ cmake ninja-build make pkg-config
       libboost1.81-dev libboost-json1.81-dev libssl-dev zlib1g-dev libpng-dev
       libgtest-dev googletest libsqlite3-dev
-      chromium wrk curl ca-certificates python3)
+      chromium wrk curl ca-certificates python3
+      qrencode)
 
 missing=()
 for p in "${PKGS[@]}"; do
