@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,14 @@ struct Response {
 using Handler = std::function<Response(const Request&)>;
 
 struct ServerOptions {
+  // From the connection or the previous answer to the end of the next header;
+  // also how long an idle keep-alive connection is kept.
   std::chrono::milliseconds headerTimeout{10'000};
   size_t bodyLimit = 64u << 20;
   int threads = 0;  // 0: a sensible number for this machine
+  // A body read or a write (a streamed one too) that moves no byte for this
+  // long drops the connection, so a dead client cannot hold it for ever.
+  std::chrono::milliseconds ioTimeout{30'000};
 };
 
 class Server {
@@ -73,7 +79,10 @@ class Server {
   int port() const;
   // Starts serving on the pool; returns at once.
   void start();
-  // Stops accepting and ends the pool.
+  // Stops accepting, closes every connection and ends the pool (waiting for
+  // handlers that are running). Open streams find their sink closed; their
+  // threads end when their stream functions return and are not waited for.
+  // Call it from outside the handlers: a handler cannot wait for itself.
   void stop();
 
  private:
