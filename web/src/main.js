@@ -1,0 +1,8 @@
+// The page's entry point. Screens register themselves on import; the shell
+// shows a "coming" panel for any screen not registered.
+
+import './screens/home.js';
+import './screens/quick-jump.js';
+import { boot } from './core/boot.js';
+
+boot();
