@@ -1,0 +1,13 @@
+#include "server/app.h"
+
+namespace pv::server {
+
+App::App(std::unique_ptr<store::Store> st, std::string dir, int p, Config c, FailTable::Now now)
+    : store(std::move(st)), dataDir(std::move(dir)), port(p), fails(std::move(now)), cfg(std::move(c)) {}
+
+Config App::config() {
+  std::lock_guard<std::mutex> lk(cfgMu);
+  return cfg;
+}
+
+}  // namespace pv::server
