@@ -10,4 +10,13 @@ Config App::config() {
   return cfg;
 }
 
+Config App::changeConfig(const std::function<void(Config&)>& edit) {
+  std::lock_guard<std::mutex> lk(cfgMu);
+  edit(cfg);
+  saveConfig();
+  return cfg;
+}
+
+void App::saveConfig() { (void)writeConfigFile(dataDir, cfg); }
+
 }  // namespace pv::server

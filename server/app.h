@@ -7,8 +7,12 @@
 // the user under sessMu; the users routes and setup hold usersMu across their
 // store writes (and setup starts the session under it). No code takes them in
 // another order. cfgMu and the failure table's lock are leaves; resetMu is
-// held across one store write.
+// held across one store write. backupMu is held across one backup (a store
+// snapshot, then cfgMu for the extra folder).
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,8 +51,12 @@ class App {
   // Set once before serving starts (a -port 0 start learns its port then).
   int port;
 
-  // This computer's settings.
+  // This computer's settings: a copy taken under cfgMu.
   Config config();
+  // Changes the settings under cfgMu, saves config.json (a failed write is
+  // ignored: the settings still hold until the program stops) and answers a
+  // copy of the new record.
+  Config changeConfig(const std::function<void(Config&)>& edit);
 
   // Sessions (sessions.cpp).
   void loadSessions();
@@ -80,9 +88,15 @@ class App {
   std::mutex usersMu;
   // Guards installation.json and pin-reset-used.json.
   std::mutex resetMu;
+  // One local backup at a time: two in the same second would share a file.
+  std::mutex backupMu;
 
  private:
   void saveSessionsLocked();  // caller holds sessMu
+  void saveConfig();          // caller holds cfgMu
+
+  // The process-wide sequence of activity-log entries (1 for the first).
+  std::atomic<uint64_t> auditSeq{0};
 
   std::mutex cfgMu;
   Config cfg;  // guarded by cfgMu

@@ -95,6 +95,20 @@ Status decodeObject(const json::Object& o, std::initializer_list<BodyField> fiel
   return {};
 }
 
+const json::Value* findMember(const json::Object& o, std::string_view name) {
+  const json::Value* hit = o.if_contains(name);
+  if (!hit || hit->is_null()) {
+    hit = nullptr;
+    for (auto& kv : o) {
+      if (!kv.value().is_null() && sameName(name, kv.key())) {
+        hit = &kv.value();
+        break;
+      }
+    }
+  }
+  return hit;
+}
+
 Status decodeText(std::string_view text, std::initializer_list<BodyField> fields) {
   if (text.size() > kBodyLimit) return makeError("request body too large", "bad");
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return makeError("empty body", "bad");

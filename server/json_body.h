@@ -33,6 +33,9 @@ struct BodyField {
 };
 
 Status decodeObject(const json::Object& o, std::initializer_list<BodyField> fields);
+// The member called name, matched as decodeObject matches it (an exact name
+// first, then any letter case); null when absent or null.
+const json::Value* findMember(const json::Object& o, std::string_view name);
 Status decodeText(std::string_view text, std::initializer_list<BodyField> fields);
 Status readBody(const http::Request& r, std::initializer_list<BodyField> fields);
 

@@ -57,7 +57,6 @@ TEST(ProgramFlags, RolesOfLaterVersionsSayNoAndFail) {
   };
   const Case cases[] = {
       {{"-uninstall"}, "uninstall is not available in this version"},
-      {{"-counter", "192.168.1.5"}, "counter mode is not available in this version"},
       {{"-setup-test", tmp / "rec.txt"}, "the setup test is not available in this version"},
   };
   for (auto& c : cases) {
@@ -138,7 +137,7 @@ TEST(ProgramStart, ThePagesFiles) {
   EXPECT_EQ(textOf(bodyJSON(r), "name"), "Parvelok");
   EXPECT_EQ(textOf(bodyJSON(r), "start_url"), "/");
   for (const char* p : {"/nope", "/../CMakeLists.txt", "/%2e%2e/etc/passwd", "/index.htm", "/db/data.json",
-                        "/sessions.json", "/api/nope", "/api/backup", "/api/config", "/api/version"})
+                        "/sessions.json", "/api/nope", "/api/version"})
     EXPECT_EQ(shop.prog.call("GET", p).status, 404) << p;
 }
 
@@ -184,13 +183,9 @@ TEST(SingleInstance, SecondStartOnTheSamePort) {
   ASSERT_TRUE(shop.open()) << shop.error;
   ASSERT_EQ(shop.prog.post("/api/put", Shop::put("products", "p1", R"({"n":1})"), shop.ownerToken).status, 200);
   const std::string port = std::to_string(shop.prog.port());
+  // The window it opens otherwise is checked in window_bb_test.cpp.
   auto [rc, err] = runToEnd({"-port", port, "-data", shop.dataDir, "-nowindow"});
   EXPECT_EQ(rc, 0) << err;
-  // Without -nowindow it would open a window on the running copy; this build
-  // has none, so it says where to look and fails.
-  auto [rc2, err2] = runToEnd({"-port", port, "-data", shop.dataDir, "-background"});
-  EXPECT_EQ(rc2, 1);
-  EXPECT_NE(err2.find("open http://127.0.0.1:" + port + "/ in a browser"), std::string::npos) << err2;
   // The first copy carries on, its data untouched.
   auto d = bodyJSON(shop.prog.call("GET", "/api/doc?c=products&i=p1", "", shop.ownerToken));
   EXPECT_EQ(json::write(d), R"({"exists":true,"doc":{"n":1}})");

@@ -11,8 +11,9 @@ Router buildRouter(App& app) {
   registerPinResetRoutes(rt, app);
   registerEventRoutes(rt, app);
   registerStopRoutes(rt, app);
-  // Settings, backups and the activity log's routes, and each worker's
-  // feature routes, are added here as they arrive.
+  registerConfigRoutes(rt, app);
+  registerBackupRoutes(rt, app);
+  // Each worker's feature routes are added here as they arrive.
   return rt;
 }
 

@@ -16,6 +16,8 @@ void registerAuthRoutes(Router& rt, App& app);      // setup, login, logout, pin
 void registerPinResetRoutes(Router& rt, App& app);  // pin-reset
 void registerEventRoutes(Router& rt, App& app);     // events
 void registerStopRoutes(Router& rt, App& app);      // quit, shutdown-local
+void registerConfigRoutes(Router& rt, App& app);    // config
+void registerBackupRoutes(Router& rt, App& app);    // backup, backups, backup-now, restore
 
 Router buildRouter(App& app);
 

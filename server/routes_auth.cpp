@@ -8,6 +8,7 @@
 #include "server/pin_hash.h"
 #include "server/replies.h"
 #include "server/routes.h"
+#include "server/text_util.h"
 
 namespace pv::server {
 
@@ -21,14 +22,6 @@ size_t charCount(std::string_view s) {
   for (unsigned char ch : s)
     if ((ch & 0xC0) != 0x80) n++;
   return n;
-}
-
-std::string trimSpace(std::string_view s) {
-  const char* ws = " \t\r\n\v\f";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(ws);
-  return std::string(s.substr(b, e - b + 1));
 }
 
 std::string textOf(const json::Object& o, const char* key) {

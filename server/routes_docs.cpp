@@ -108,7 +108,7 @@ Response put(App& app, const Request& r, const Session& s) {
     }
     if (!keepsAnOwner(app, old ? &*old : nullptr, *d)) return ownerRefused();
   }
-  d->erase("id");
+  d->stable_erase("id");
   if (c != "users") old = app.store->Get(c, i);
   if (Status st = app.store->put(c, i, *d); !st) return diskError(st.error());
   app.audit(s, old ? "edit" : "add", c, i, old ? &*old : nullptr, &*d);
@@ -127,7 +127,7 @@ Response patch(App& app, const Request& r, const Session& s) {
     usersLock = std::unique_lock<std::mutex>(app.usersMu);
     stripSecrets(*d);
   }
-  d->erase("id");
+  d->stable_erase("id");
   auto old = app.store->Get(c, i);
   // A patch can change a role as well as a put can; the last owner stays one.
   if (c == "users" && old && d->contains("role") && !keepsAnOwner(app, &*old, *d)) return ownerRefused();

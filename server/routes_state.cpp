@@ -7,6 +7,7 @@
 #include "server/lan.h"
 #include "server/replies.h"
 #include "server/routes.h"
+#include "setup/platform.h"
 
 namespace pv::server {
 
@@ -97,14 +98,14 @@ http::Response state(App& app, const http::Request& r) {
   out["me"] = std::move(me);
   out["lan"] = std::move(lan);
   out["local"] = isLocal(r);
-  // E-mail, the updater, branches and starting with the computer report here
-  // once they exist; until then their members say "nothing".
+  // E-mail, the updater and branches report here once they exist; until
+  // then their members say "nothing".
   out["emailOn"] = false;
   out["update"] = json::Object{};
   out["branch"] = json::Object{};
   out["dataDir"] = app.dataDir;
   out["config"] = configJson(app.config());
-  out["autoStart"] = false;
+  out["autoStart"] = platform::autoStartOn();
   return writeJSON(200, out);
 }
 

@@ -12,14 +12,16 @@
 #include "base/http_server.h"
 #include "base/log.h"
 #include "server/app.h"
+#include "server/backups.h"
 #include "server/cli.h"
 #include "server/config.h"
-#include "server/data_dir.h"
 #include "server/installer.h"
 #include "server/routes.h"
 #include "server/signals.h"
 #include "server/single_instance.h"
-#include "server/window.h"
+#include "setup/counter.h"
+#include "setup/platform.h"
+#include "setup/window_args.h"
 
 namespace pv::server {
 
@@ -38,6 +40,15 @@ std::string ownAddress(int port) { return "http://127.0.0.1:" + std::to_string(p
 int notAvailable(const char* what) {
   log::logf("%s is not available in this version", what);
   return 1;
+}
+
+// The app window on this program's own address, with the profile "window" in
+// the data folder. A window that cannot be opened is logged: the shop can
+// still open the address by hand.
+bool openOwnWindow(int port, const std::string& dataDir, bool silentPrint) {
+  Status st = platform::openWindow(ownAddress(port), platform::appWindowProfile(dataDir), silentPrint);
+  if (!st) log::line(st.error().message);
+  return st.ok();
 }
 
 // Listens on every interface (or ZR_LISTEN_ADDR, which tests use to stay on
@@ -62,7 +73,7 @@ Status listenSomewhere(http::Server& srv, int port) {
 int run(int argc, char** argv) {
   startSignalWatcher();
 
-  const std::string defaultData = defaultDataDir();
+  const std::string defaultData = platform::defaultDataDir();
   auto cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaultData);
   if (cl.outcome == ParsedCommandLine::Help) {
     std::fputs(usageText(defaultData).c_str(), stderr);
@@ -75,7 +86,8 @@ int run(int argc, char** argv) {
   const Options& o = cl.opts;
 
   if (o.uninstall) return notAvailable("uninstall");
-  if (!o.counter.empty()) return notAvailable("counter mode");
+  // A counter only opens a window on the main computer: no store, no server.
+  if (!o.counter.empty()) return platform::runCounter(o.counter);
   if (!o.setupTest.empty()) return notAvailable("the setup test");
   if (!o.nowindow && !o.background && installerHandledStart()) return 0;
 
@@ -88,7 +100,7 @@ int run(int argc, char** argv) {
   switch (probePort(o.port)) {
     case PortHolder::Parvelok:
       if (o.nowindow) return 0;
-      return openAppWindow(ownAddress(o.port), o.data + "/window", loadConfig(o.data).silentPrint) ? 0 : 1;
+      return openOwnWindow(o.port, o.data, loadConfig(o.data).silentPrint) ? 0 : 1;
     case PortHolder::Other:
       log::logf("port %d is used by another program", o.port);
       return 1;
@@ -119,14 +131,14 @@ int run(int argc, char** argv) {
   app->port = srv->port();
   srv->start();
 
-  // Background loops (local backups and the workers) start here.
+  // Background loops: local backups now, each worker's loop as it arrives.
+  std::thread([app] { backupLoop(*app); }).detach();
 
   const std::string address = ownAddress(app->port);
   log::logf("%s %s running at %s (data: %s)", "Parvelok", kVersion, address.c_str(), o.data.c_str());
 
   // Without a window the server keeps serving: the page is at the address above.
-  if (!o.nowindow && !o.background)
-    (void)openAppWindow(address, o.data + "/window", app->config().silentPrint);
+  if (!o.nowindow && !o.background) (void)openOwnWindow(app->port, o.data, app->config().silentPrint);
 
   app->quit.wait();
 

@@ -48,9 +48,17 @@ void Program::spawn(const std::vector<std::string>& args, const std::vector<std:
   std::vector<std::string> argStore{PARVELOK_BIN};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<std::string> envStore;
-  // The program's own settings come from the test alone.
+  // The program's own settings come from the test alone, and a variable the
+  // test gives replaces the inherited one.
+  auto givenByTest = [&](const char* e) {
+    for (auto& g : env) {
+      size_t eq = g.find('=');
+      if (eq != std::string::npos && std::strncmp(e, g.c_str(), eq + 1) == 0) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e; e++)
-    if (std::strncmp(*e, "ZR_", 3) != 0) envStore.emplace_back(*e);
+    if (std::strncmp(*e, "ZR_", 3) != 0 && !givenByTest(*e)) envStore.emplace_back(*e);
   envStore.emplace_back("ZR_LISTEN_ADDR=127.0.0.1");
   envStore.insert(envStore.end(), env.begin(), env.end());
   std::vector<char*> argv, envp;

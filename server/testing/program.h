@@ -25,7 +25,8 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   // Starts the program with args and this process's environment without its
-  // ZR_ variables; ZR_LISTEN_ADDR=127.0.0.1 and env ("NAME=value") are added.
+  // ZR_ variables; ZR_LISTEN_ADDR=127.0.0.1 and env ("NAME=value") are added,
+  // env replacing an inherited variable of the same name.
   // Standard error goes to stderrPath (created).
   void spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
              const std::string& stderrPath);
@@ -42,6 +43,8 @@ class Program {
   std::string stderrText() const;
 
   int port() const { return port_; }
+  // The port that url(), call() and waitReady() use after a spawn() of one's own.
+  void setPort(int port) { port_ = port; }
   std::string url(const std::string& path) const;
 
   // One request; the token goes in X-Token when not empty.

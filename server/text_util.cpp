@@ -1,0 +1,13 @@
+#include "server/text_util.h"
+
+namespace pv::server {
+
+std::string trimSpace(std::string_view s) {
+  const char* ws = " \t\r\n\v\f";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(ws);
+  return std::string(s.substr(b, e - b + 1));
+}
+
+}  // namespace pv::server
