@@ -123,7 +123,42 @@ class Store {
 
  private:
   Store(std::string dir, std::shared_ptr<StoreFiles> files);
-  // ... implementation details
+
+  // Needs mu_ held, shared or exclusive.
+  const Doc* findLocked(const std::string& c, const std::string& i) const;
+
+  // The rest need mu_ held exclusively.
+  // Logs a "put" of next, stores it, runs the hook unless quiet.
+  Status storeLocked(const std::string& c, const std::string& i, Doc next, bool quiet);
+  // Appends one encoded line to ops.log and flushes it. On failure the log is
+  // cut back to where it was, so no half line stays to spoil the next one.
+  Status appendLocked(std::string line);
+  // Counts one logged line; compacts when the count passes kCompactAfter.
+  void countLineLocked();
+  void compactLocked();
+  void callHookLocked(const std::string& c, const std::string& i, const Doc* oldDoc,
+                      const Doc* newDoc, bool quiet);
+  // Takes subMu_; call with mu_ released.
+  void notify(const std::string& c, const std::string& i);
+
+  static constexpr int kCompactAfter = 3000;
+
+  // Constant after construction.
+  const std::string dir_;
+  const std::shared_ptr<StoreFiles> files_;
+
+  mutable std::shared_mutex mu_;
+  Collections cols_;              // guarded by mu_
+  std::unique_ptr<LogFile> log_;  // guarded by mu_
+  uint64_t logSize_ = 0;          // guarded by mu_: bytes in ops.log as far as we know
+  bool logTorn_ = false;          // guarded by mu_: ops.log may end in a fragment
+  int logLines_ = 0;              // guarded by mu_
+  size_t dataSize_ = 0;           // guarded by mu_: size of the last data.json, a hint
+  Guard guard_;                   // guarded by mu_
+  Hook onWrite_;                  // guarded by mu_
+
+  std::mutex subMu_;
+  std::vector<ChannelPtr> subs_;  // guarded by subMu_
 };
 
 // Value semantics shared by conditions, ordering and the server.
