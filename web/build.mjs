@@ -15,6 +15,9 @@ import zlib from 'node:zlib';
 const WEB = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = path.dirname(WEB);
 const ICONS = ['icon-32.png', 'icon-192.png', 'icon-512.png'];
+// The camera's barcode reader is large and rarely used: it stays out of the
+// page and is served beside it, loaded only when a photo needs decoding.
+const CODE_READER = { from: path.join(ROOT, 'node_modules', '@zxing', 'library', 'umd', 'index.min.js'), to: 'zxing.min.js' };
 
 function parseArgs(argv) {
   const opts = { watch: false, out: path.join(ROOT, 'build', 'web') };
@@ -92,6 +95,7 @@ async function assemble(ctx, opts) {
   await writeAtomic(path.join(opts.out, 'index.html'), bytes);
   await fsp.copyFile(path.join(WEB, 'manifest.json'), path.join(opts.out, 'manifest.json'));
   for (const name of ICONS) await fsp.copyFile(path.join(WEB, 'icons', name), path.join(opts.out, name));
+  await fsp.copyFile(CODE_READER.from, path.join(opts.out, CODE_READER.to));
 
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   console.log(`build/web/index.html: ${kB(bytes.length)} kB, ${kB(gz)} kB gzipped (${bytes.length} / ${gz} bytes)`);

@@ -54,11 +54,18 @@ export function runDisplay() {
       shop = m.shop;
       shopEl.textContent = shop;
     }
-    clearTimeout(back);
-    if (m.type === 'cart') body.innerHTML = cartHtml(m);
-    else if (m.type === 'done') {
+    if (m.type === 'cart') {
+      // The bill screen redraws (and resends its empty new bill) right after a
+      // save; the thanks stay until their time is up or the next bill starts.
+      if (back !== null && !(m.lines && m.lines.length)) return;
+      clearTimeout(back);
+      back = null;
+      body.innerHTML = cartHtml(m);
+    } else if (m.type === 'done') {
+      clearTimeout(back);
       body.innerHTML = doneHtml({ total: Number(m.total) || 0, change: Number(m.change) || 0 });
       back = setTimeout(() => {
+        back = null;
         body.innerHTML = welcomeHtml(shop);
       }, DONE_MS);
     }
