@@ -14,7 +14,7 @@ namespace {
 // The only files ever served. A request path is compared with these names and
 // never used to build a path of its own.
 constexpr std::string_view kServed[] = {"index.html", "manifest.json", "icon-32.png", "icon-192.png",
-                                        "icon-512.png"};
+                                        "icon-512.png", "zxing.min.js"};
 
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
