@@ -1,6 +1,7 @@
 // Shared pieces of the end-to-end tests: a real parvelok on a free loopback
 // port with its own temporary data folder, a real Chromium with a fresh
-// profile, and fixtures that seed users and sign a page in through the API.
+// profile, fixtures that seed users and sign a page in through the API, and a
+// keyboard-wedge scanner.
 
 import { spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -39,14 +40,17 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**
  * Starts the program with a fresh data folder; resolves once /api/ping answers.
- * @param {{env?: Record<string, string>, timeoutMs?: number}} [o]
+ * With `window`, the program opens its app window as it does for a shopkeeper.
+ * @param {{env?: Record<string, string>, timeoutMs?: number, window?: boolean}} [o]
  */
 export async function startServer(o = {}) {
   if (!existsSync(PROGRAM)) throw new Error(`${PROGRAM} is missing: build it first (make build)`);
   const dataDir = await mkdtemp(path.join(os.tmpdir(), 'parvelok-e2e-'));
   const port = await freePort();
   const url = `http://127.0.0.1:${port}/`;
-  const child = spawn(PROGRAM, ['-port', String(port), '-data', dataDir, '-nowindow'], {
+  const args = ['-port', String(port), '-data', dataDir];
+  if (!o.window) args.push('-nowindow');
+  const child = spawn(PROGRAM, args, {
     env: { ...process.env, ZR_LISTEN_ADDR: '127.0.0.1', ZR_WEB_DIR: WEB_DIR, ...o.env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
@@ -190,6 +194,28 @@ export async function signIn(page, server, userId, pin) {
   await page.reload();
   await page.waitForSelector('.frame .nav');
   return token;
+}
+
+const sessions = new WeakMap();
+
+/**
+ * A keyboard-wedge scanner: the code's keys 4 ms apart, then Enter (or Tab).
+ * The keys carry their own times, as a scanner's keys do, so a busy test
+ * machine delivering them late does not turn a scan into typing.
+ */
+export async function scan(page, code, end = 'Enter') {
+  let cdp = sessions.get(page);
+  if (!cdp) sessions.set(page, (cdp = await page.context().newCDPSession(page)));
+  const key = (type, k, t) => cdp.send('Input.dispatchKeyEvent', { type, ...k, timestamp: t });
+  let t = Date.now() / 1000;
+  for (const ch of code) {
+    await key('keyDown', { key: ch, text: ch, unmodifiedText: ch }, t);
+    await key('keyUp', { key: ch }, t + 0.001);
+    t += 0.004;
+  }
+  const k = end === 'Enter' ? { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 } : { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 };
+  await key(end === 'Enter' ? 'keyDown' : 'rawKeyDown', end === 'Enter' ? { ...k, text: '\r' } : k, t);
+  await key('keyUp', k, t + 0.001);
 }
 
 /** Clicks the PIN pad's keys for each digit. */
