@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { translate, LANG, LANG_PAT } from './lang.js';
+import { texts, missingIn } from './text-harvest.js';
 import { setupHtml, whoHtml, resetBody, billsToday } from '../screens/gate-view.js';
 import { homeHtml } from '../screens/home-view.js';
 import { sideHtml, bannerHtml, syncLine } from '../core/frame-view.js';
@@ -10,18 +11,6 @@ import { PERMS, OPTIONAL_FEATS, INDUSTRIES, deniedText } from '../core/perms.js'
 import { SCREENS } from '../core/nav-rules.js';
 import { setupProblem, newPinProblem, greeting } from '../screens/gate-rules.js';
 import { NOT_REACHED, stoppedMsg } from '../core/watches.js';
-
-/** Visible texts and translatable attributes of a piece of our markup, leaving out data-notr parts. */
-function texts(html) {
-  const out = [];
-  let h = html.replace(/<svg[\s\S]*?<\/svg>/g, ' ');
-  for (let i = 0; i < 3; i++) h = h.replace(/<(\w+)\b[^>]*\sdata-notr\b[^>]*>[^<]*<\/\1>/g, ' ');
-  h = h.replace(/<select\b[^>]*\sdata-notr\b[^>]*>[\s\S]*?<\/select>/g, ' ');
-  for (const m of h.matchAll(/\s(?:placeholder|title)="([^"]*)"/g)) out.push(m[1]);
-  for (const part of h.replace(/<[^>]*>/g, '\u0000').split('\u0000')) out.push(part);
-  const unesc = (s) => s.replace(/&#39;/g, "'").replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
-  return out.map((t) => unesc(t).replace(/\s+/g, ' ').trim()).filter((t) => /[A-Za-z]{2,}/.test(t));
-}
 
 const now = new Date(2025, 11, 16, 9, 30).getTime();
 const home = (over) => ({
@@ -84,10 +73,7 @@ function everyText() {
 test('every text of these screens has a Hindi and a Gujarati rendering', () => {
   const list = [...new Set(everyText())];
   assert.ok(list.length > 80, `found ${list.length} texts: the extraction itself works`);
-  for (const lang of ['hi', 'gu']) {
-    const missing = list.filter((t) => translate(t, lang) == null);
-    assert.deepEqual(missing, [], `${lang}: no rendering for these`);
-  }
+  for (const lang of ['hi', 'gu']) assert.deepEqual(missingIn(list, lang), [], `${lang}: no rendering for these`);
 });
 
 test('renderings leave no English words behind except names we keep', () => {

@@ -47,7 +47,7 @@ export function unknownCode(code, after) {
   const mayAdd = can('products.edit') && hasAction('productForm');
   modal({
     title: 'Code not found',
-    body: `<p class="confirm-msg" data-notr>${esc(`No product has the code ${code}.`)}</p>
+    body: `<p class="confirm-msg">${esc(`No product has the code ${code}.`)}</p>
 ${mayAdd ? '<button type="button" class="btn primary" data-act="add">+ Add as new product</button>' : ''}
 <label class="field link-find"><span>Or link it to a product</span><input type="search" data-find data-scan-into autocomplete="off" placeholder="Search products"></label>
 <ul class="link-list" data-list></ul>`,

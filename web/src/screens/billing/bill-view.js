@@ -22,7 +22,7 @@ export function headHtml(m) {
   const modeBtn = (mode, label) =>
     `<button type="button" class="seg${m.mode === mode ? ' on' : ''}" data-act="mode" data-mode="${mode}" aria-pressed="${m.mode === mode}">${label}</button>`;
   const held = m.held
-    .map((h, i) => `<button type="button" class="btn small held" data-act="resume" data-i="${i}" title="Resume this bill" data-notr>${esc(h.label)}</button>`)
+    .map((h, i) => `<button type="button" class="btn small held" data-act="resume" data-i="${i}" title="Resume this bill">${esc(h.label)}</button>`)
     .join('');
   const places = m.places
     ? `<label class="place-pick"><span class="sr">Sell from</span><select data-f="place" aria-label="Stock place">${m.places.list
