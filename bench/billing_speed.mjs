@@ -2,10 +2,12 @@
 // 20,000 products, in headless Chromium on loopback:
 //   - each keystroke in the search box until its suggestions are drawn (goal 30 ms),
 //   - a scan (a burst of keys and Enter) until its line is in the cart (goal 50 ms),
+//   - a scan of a product beyond the 5,000 the page holds, which the page asks
+//     the main computer for (no goal of its own; the figure shows what it adds),
 // each measured from the key's own event to the DOM change and to the next
 // frame after it, plus the suggestion search itself in node over all products.
 //
-//   node bench/billing_speed.mjs [--products 20000] [--scans 100]
+//   node bench/billing_speed.mjs [--products 20000] [--scans 100] [--far 20]
 
 import os from 'node:os';
 import { performance } from 'node:perf_hooks';
@@ -19,6 +21,7 @@ const arg = (name, dflt) => {
 };
 const N_PRODUCTS = arg('products', 20000);
 const N_SCANS = arg('scans', 100);
+const N_FAR = arg('far', 20);
 const KEY_GOAL_MS = 30;
 const SCAN_GOAL_MS = 50;
 const QUERIES = ['rice 5', 'item 123', 'soap', 'tea 2kg', '890000000', 'dal'];
@@ -106,20 +109,26 @@ async function keystrokes(page) {
   return out;
 }
 
-async function scans(page, loaded) {
+/**
+ * Scans n distinct products, indexes from..to spread evenly; the bill grows by
+ * a line each. `lines` is how many the bill held before.
+ */
+async function scans(page, n, from, to, lines = 0) {
   const out = [];
   await page.click('[data-bill-search]');
-  for (let k = 0; k < N_SCANS; k++) {
-    // distinct products spread over those the page holds: the bill grows to N_SCANS lines
-    const i = Math.floor((k * loaded) / N_SCANS);
+  for (let k = 0; k < n; k++) {
+    const i = from + Math.floor((k * (to - from)) / n);
     await page.evaluate(() => {
       window.__bench.cart = [];
     });
     await page.keyboard.type(String(8900000000000 + i), { delay: 2 });
     await page.keyboard.press('Enter');
     await page.waitForTimeout(60);
-    const rec = await page.evaluate((want) => window.__bench.cart.find((r) => r.rows === want), k + 1);
-    if (!rec) throw new Error(`scan ${k + 1} did not add its line`);
+    // a product beyond the loaded ones may take longer: its line comes after the answer
+    const want = lines + k + 1;
+    await page.waitForFunction((w) => window.__bench.cart.some((r) => r.rows === w && r.frame > 0), want, { timeout: 5000 }).catch(() => {});
+    const rec = await page.evaluate((w) => window.__bench.cart.find((r) => r.rows === w), want);
+    if (!rec) throw new Error(`scan ${want} did not add its line`);
     out.push(rec);
   }
   return out;
@@ -166,7 +175,8 @@ async function main() {
     const loaded = Math.min(N_PRODUCTS, 5000);
 
     const keys = await keystrokes(page);
-    const sc = await scans(page, loaded);
+    const sc = await scans(page, N_SCANS, 0, loaded);
+    const far = N_PRODUCTS > loaded ? await scans(page, N_FAR, loaded, N_PRODUCTS, N_SCANS) : [];
     const ns = nodeSearch();
 
     const kDom = stats(keys.map((r) => r.dom));
@@ -178,6 +188,7 @@ async function main() {
     console.log(`keystroke → next frame:             ${fmt(kFrame)}  (goal ${KEY_GOAL_MS} ms: ${kFrame.max <= KEY_GOAL_MS ? 'met' : 'NOT met'})`);
     console.log(`scan Enter → line in the cart:      ${fmt(sDom)}`);
     console.log(`scan Enter → next frame:            ${fmt(sFrame)}  (goal ${SCAN_GOAL_MS} ms: ${sFrame.max <= SCAN_GOAL_MS ? 'met' : 'NOT met'}; bill grew to ${N_SCANS} lines)`);
+    if (far.length) console.log(`scan beyond the loaded products → line in the cart: ${fmt(stats(far.map((r) => r.dom)))}; next frame ${fmt(stats(far.map((r) => r.frame)))}`);
     console.log(`node, suggestions over all ${N_PRODUCTS}: index ${ns.indexMs.toFixed(1)} ms once per product list, then ${fmt(stats(ns.times))}; ${ns.cpuPerKeyMs.toFixed(2)} ms of CPU a keystroke`);
     console.log(`node, code lookup over all ${N_PRODUCTS}: index ${ns.codeIndexMs.toFixed(1)} ms once per product list, then ${ns.lookupUs.toFixed(2)} µs a code`);
     console.log(`load average while measuring: ${os.loadavg().map((x) => x.toFixed(1)).join(', ')} on ${os.cpus().length} cores`);

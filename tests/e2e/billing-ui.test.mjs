@@ -5,7 +5,7 @@
 
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, openBrowser, seedShop, signIn, PAGE_FILE_URL } from './harness.mjs';
+import { startServer, openBrowser, seedShop, signIn, scan, PAGE_FILE_URL } from './harness.mjs';
 import { qr, qrSVG } from '../../web/src/lib/qr.js';
 
 const PRODUCTS = {
@@ -32,28 +32,6 @@ function cart(page) {
 
 const total = (page) => page.textContent('[data-total]');
 const search = '[data-bill-search]';
-
-const sessions = new WeakMap();
-
-/**
- * A keyboard-wedge scanner: the code's keys 4 ms apart, then Enter (or Tab).
- * The keys carry their own times, as a scanner's keys do, so a busy test
- * machine delivering them late does not turn a scan into typing.
- */
-async function scan(page, code, end = 'Enter') {
-  let cdp = sessions.get(page);
-  if (!cdp) sessions.set(page, (cdp = await page.context().newCDPSession(page)));
-  const key = (type, k, t) => cdp.send('Input.dispatchKeyEvent', { type, ...k, timestamp: t });
-  let t = Date.now() / 1000;
-  for (const ch of code) {
-    await key('keyDown', { key: ch, text: ch, unmodifiedText: ch }, t);
-    await key('keyUp', { key: ch }, t + 0.001);
-    t += 0.004;
-  }
-  const k = end === 'Enter' ? { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 } : { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 };
-  await key(end === 'Enter' ? 'keyDown' : 'rawKeyDown', end === 'Enter' ? { ...k, text: '\r' } : k, t);
-  await key('keyUp', k, t + 0.001);
-}
 
 async function typeInSearch(page, text) {
   await page.click(search);

@@ -15,6 +15,7 @@ import { toast } from './toast.js';
 import { runAction, hasAction } from './registry.js';
 import { createWedge } from '../lib/wedge.js';
 import { findByCode } from '../lib/scan.js';
+import { findElsewhere } from './code-lookup.js';
 import { money, num, qfmt } from '../lib/money.js';
 import { signInShown } from '../screens/gate.js';
 
@@ -88,10 +89,15 @@ export function handleScan(code) {
     return;
   }
   const p = findByCode(c, S.products);
-  if (!p) {
-    toast('Code not found', true);
-    return;
-  }
+  if (p) return showProduct(p);
+  // Not among the loaded products: a big shop has more.
+  findElsewhere(c, { labels: false }).then(
+    (hit) => (hit ? showProduct(hit.product) : toast('Code not found', true)),
+    (e) => toast(e && e.message ? e.message : String(e), true),
+  );
+}
+
+function showProduct(p) {
   const stock = p.trackStock === false ? '—' : qfmt(num(p.stock));
   toast(`${p.name ?? ''} · ${money(p.retail)} · stock ${stock}`);
 }

@@ -1,7 +1,9 @@
 // Product codes as they reach the counter: barcodes, item codes, the older
 // barcodes a product still carries, box barcodes and weighing-scale labels.
 // A scan must add its line at once even in a shop of 20,000 products, so the
-// codes of a product list are indexed once per list the page receives.
+// codes of a product list are indexed once per list the page receives. The
+// page loads only part of a big shop's products; the conditions that find a
+// code among the rest, and the reading of their answers, are here too.
 
 import { num, r2 } from './money.js';
 import { priceFor } from './pricing.js';
@@ -84,27 +86,41 @@ export function findByCode(code, products) {
 }
 
 /**
- * Reads a weighing-scale label: 13 digits starting with the shop's prefix,
- * then the item code of `len` digits, then the weight in grams (or the price
- * in paise) up to the 12th digit; the 13th, the check digit, is not read.
- * Only with the scale feature and the shop's scale setting on. A label whose
- * item code names no product, or whose value is 0, is not a scale label.
+ * The item code and value of what may be a weighing-scale label: 13 digits
+ * starting with the shop's prefix, then the item code of `len` digits, then
+ * the weight in grams (or the price in paise) up to the 12th digit; the 13th,
+ * the check digit, is not read. Only with the scale feature and the shop's
+ * scale setting on; a value of 0 makes no label.
  * @param {string} code
- * @param {{settings: Record<string, any>, products: Record<string, any>[], mode: 'retail'|'wholesale'}} at
- * @returns {{product: Record<string, any>, qty: number}|null}  qty in kilograms (thousands of the weight)
+ * @param {Record<string, any>} settings
+ * @returns {{item: string, value: number, rule: ReturnType<typeof scaleRule>}|null}
  */
-export function parseScale(code, { settings, products, mode }) {
+function scaleParts(code, settings) {
   if (!featOn(settings, 'scale')) return null;
   const rule = scaleRule(settings);
   if (!rule.on) return null;
   const c = String(code ?? '').trim();
   if (!/^\d{13}$/.test(c) || !c.startsWith(rule.prefix)) return null;
   const itemAt = rule.prefix.length;
-  const item = c.slice(itemAt, itemAt + rule.len);
   const value = Number(c.slice(itemAt + rule.len, 12));
+  if (!(value > 0)) return null;
+  return { item: c.slice(itemAt, itemAt + rule.len), value, rule };
+}
+
+/**
+ * Reads a weighing-scale label (see scaleParts). A label whose item code
+ * names no product is not a scale label.
+ * @param {string} code
+ * @param {{settings: Record<string, any>, products: Record<string, any>[], mode: 'retail'|'wholesale'}} at
+ * @returns {{product: Record<string, any>, qty: number}|null}  qty in kilograms (thousands of the weight)
+ */
+export function parseScale(code, { settings, products, mode }) {
+  const parts = scaleParts(code, settings);
+  if (!parts) return null;
+  const { item, value, rule } = parts;
   const candidates = codeIndex(products).scale.get(scaleKey(item)) || [];
   const product = candidates.find((p) => String(p.scaleCode).trim().padStart(rule.len, '0') === item);
-  if (!product || !(value > 0)) return null;
+  if (!product) return null;
   let qty;
   if (rule.kind === 'price') {
     const price = priceFor(product, mode) || 1;
@@ -113,6 +129,88 @@ export function parseScale(code, { settings, products, mode }) {
     qty = value / 1000;
   }
   return { product, qty: Math.round(num(qty) * 1000) / 1000 };
+}
+
+/**
+ * @typedef {object} CodeRead
+ * @property {Record<string, any>} product
+ * @property {boolean} box          the code was the product's bigger unit's barcode
+ * @property {number|null} scaleQty  the weight of a scale label in kilograms; null for any other code
+ */
+
+/**
+ * What a code names among products, as the counter reads it: a weighing-scale
+ * label first (unless `labels` is false), else any code of a product.
+ * @param {string} code
+ * @param {{settings: Record<string, any>, products: Record<string, any>[], mode: 'retail'|'wholesale', labels?: boolean}} at
+ * @returns {CodeRead|null}
+ */
+export function readCode(code, { settings, products, mode, labels = true }) {
+  const label = labels ? parseScale(code, { settings, products, mode }) : null;
+  if (label) return { product: label.product, box: false, scaleQty: label.qty };
+  const hit = codeHit(code, products);
+  return hit ? { product: hit.product, box: hit.box, scaleQty: null } : null;
+}
+
+/**
+ * Product code fields a store condition can reach, in the order codes are
+ * looked up. The bigger unit's barcode sits inside `alt`, and conditions only
+ * see top-level fields, so a box barcode is found among loaded products only.
+ */
+const ASKED_FIELDS = Object.freeze([
+  ['barcode', '=='],
+  ['sku', '=='],
+  ['altCodes', 'array-contains'],
+]);
+
+const distinct = (list) => [...new Set(list)];
+
+/**
+ * The store conditions, one query each, that find the products a code may
+ * name among those the page has not loaded. Conditions compare exactly, so
+ * the code is asked as given, in capitals and in small letters (a code kept
+ * in mixed case is found only as typed); a scale label's item code with and
+ * without leading zeros, and as a number. Scale labels come first, as they
+ * are read first.
+ * @param {string} code
+ * @param {{settings: Record<string, any>, labels?: boolean}} at
+ * @returns {[string, string, string|number][][]}  a list of `where` lists
+ */
+export function codeQueries(code, { settings, labels = true }) {
+  const c = String(code ?? '').trim();
+  if (!c) return [];
+  const out = [];
+  const parts = labels ? scaleParts(c, settings) : null;
+  if (parts) {
+    const bare = scaleKey(parts.item);
+    for (const v of distinct([bare, parts.item])) out.push([['scaleCode', '==', v]]);
+    out.push([['scaleCode', '==', Number(bare)]]);
+  }
+  const forms = distinct([c, c.toUpperCase(), c.toLowerCase()]);
+  for (const [field, op] of ASKED_FIELDS) for (const v of forms) out.push([[field, op, v]]);
+  return out;
+}
+
+/**
+ * Reads a code against the answers of codeQueries (in the same order) by the
+ * rules used among loaded products, so the answers are checked, not trusted;
+ * between two products carrying the same code, the earlier answer wins.
+ * @param {string} code
+ * @param {(Record<string, any>[]|null|undefined)[]} answers
+ * @param {{settings: Record<string, any>, mode: 'retail'|'wholesale', labels?: boolean}} at
+ * @returns {CodeRead|null}
+ */
+export function pickCode(code, answers, at) {
+  const seen = new Set();
+  const products = [];
+  for (const answer of answers || []) {
+    for (const p of answer || []) {
+      if (!p || seen.has(p.id)) continue;
+      seen.add(p.id);
+      products.push(p);
+    }
+  }
+  return readCode(code, { ...at, products });
 }
 
 /** Longer sides the camera reader tries, in order. */

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { findByCode, codeHit, parseScale, photoSizes } from './scan.js';
+import { findByCode, codeHit, parseScale, readCode, codeQueries, pickCode, photoSizes } from './scan.js';
+import { runQuery } from '../core/query.js';
 
 const products = [
   { id: 'atta', name: 'Atta 5kg', barcode: '8901000000017', sku: 'ATT5', altCodes: ['8901000000999'], retail: 250 },
@@ -68,6 +69,87 @@ test('weighing-scale labels', () => {
     const got = parseScale(c.code, c.at);
     assert.deepEqual(got ? [got.product.id, got.qty] : null, c.want, c.name);
   }
+});
+
+test('a code is read as a scale label first, else as any code of a product', () => {
+  const at = scaleOn({});
+  const cases = [
+    { name: 'scale label', code: '2100123012505', at, want: ['dal', false, 1.25] },
+    { name: 'scale label left out', code: '2100123012505', at: { ...at, labels: false }, want: null },
+    { name: 'box barcode', code: '18902000000013', at, want: ['soap', true, null] },
+    { name: 'item code', code: 'att5', at, want: ['atta', false, null] },
+    { name: 'unknown', code: '2199999012505', at, want: null },
+  ];
+  for (const c of cases) {
+    const got = readCode(c.code, c.at);
+    assert.deepEqual(got ? [got.product.id, got.box, got.scaleQty] : null, c.want, c.name);
+  }
+});
+
+test('the store conditions asked for a code the page has not loaded', () => {
+  const settings = { scale: { on: true } };
+  const codes = (f, op, ...vs) => vs.map((v) => [[f, op, v]]);
+  const plain = (...vs) => [...codes('barcode', '==', ...vs), ...codes('sku', '==', ...vs), ...codes('altCodes', 'array-contains', ...vs)];
+  const cases = [
+    { name: 'digits: once per field', code: ' 8907000000017 ', at: { settings }, want: plain('8907000000017') },
+    { name: 'letters: as given, capitals, small letters', code: 'Zb-8ml', at: { settings }, want: plain('Zb-8ml', 'ZB-8ML', 'zb-8ml') },
+    {
+      name: 'scale label: its item code three ways first, then the code itself',
+      code: '2100456007505',
+      at: { settings },
+      want: [...codes('scaleCode', '==', '456', '00456', 456), ...plain('2100456007505')],
+    },
+    { name: 'scale label of value 0 is only a code', code: '2100456000005', at: { settings }, want: plain('2100456000005') },
+    { name: 'scale labels off', code: '2100456007505', at: { settings: {} }, want: plain('2100456007505') },
+    { name: 'scale labels left out', code: '2100456007505', at: { settings, labels: false }, want: plain('2100456007505') },
+    { name: 'blank', code: '  ', at: { settings }, want: [] },
+  ];
+  for (const c of cases) assert.deepEqual(codeQueries(c.code, c.at), c.want, c.name);
+});
+
+// The shop's products beyond the page's list, as the store holds them.
+const far = {
+  kesar: { name: 'Zafrani Kesar 1g', barcode: '8907000000017', retail: 300 },
+  balm: { name: 'Zandu Balm 8ml', sku: 'ZB-8ML', retail: 45 },
+  jeera: { name: 'Zeera 100g', barcode: '8907000000024', altCodes: ['8907000000994', 'old-pack'], retail: 48 },
+  moong: { name: 'Zz Moong Dal loose', scaleCode: '456', retail: 120, wholesale: 100 },
+  urad: { name: 'Zz Urad Dal loose', scaleCode: 789, retail: 110 },
+  // One product's item code is another's barcode: the barcode wins, as among loaded products.
+  clash: { name: 'Zz Clash', sku: '8907000000017', retail: 1 },
+  boxed: { name: 'Zz Boxed', barcode: '8907000000031', alt: { name: 'box', factor: 6, barcode: '18907000000038' }, retail: 20 },
+};
+
+test('codes found through the store read as they would among loaded products', () => {
+  const ask = (code, at) => {
+    const answers = codeQueries(code, at).map((where) => runQuery(far, { where, orderBy: ['name', 'asc'], limit: 5 }));
+    return pickCode(code, answers, at);
+  };
+  const retail = { settings: { scale: { on: true } }, mode: 'retail' };
+  const cases = [
+    { name: 'barcode', code: '8907000000017', at: retail, want: ['kesar', false, null] },
+    { name: 'item code typed in small letters', code: 'zb-8ml', at: retail, want: ['balm', false, null] },
+    { name: 'older barcode', code: '8907000000994', at: retail, want: ['jeera', false, null] },
+    { name: 'older barcode in capitals', code: 'OLD-PACK', at: retail, want: ['jeera', false, null] },
+    { name: 'scale label, weight', code: '2100456007505', at: retail, want: ['moong', false, 0.75] },
+    { name: 'scale label, price on a wholesale bill', code: '2100456100005', at: { settings: { scale: { on: true, kind: 'price' } }, mode: 'wholesale' }, want: ['moong', false, 1] },
+    { name: 'scale code stored as a number', code: '2100789001005', at: retail, want: ['urad', false, 0.1] },
+    { name: 'scale label whose item is unknown is looked up as a code', code: '2199999012505', at: retail, want: null },
+    { name: 'box barcode is out of reach of a condition', code: '18907000000038', at: retail, want: null },
+    { name: 'unknown', code: '7777000011112', at: retail, want: null },
+  ];
+  for (const c of cases) {
+    const got = ask(c.code, c.at);
+    assert.deepEqual(got ? [got.product.id, got.box, got.scaleQty] : null, c.want, c.name);
+  }
+});
+
+test('answers are read, never trusted: a product that does not carry the code is no hit', () => {
+  const at = { settings: {}, mode: 'retail' };
+  const wrong = { id: 'x', name: 'Other', barcode: '111' };
+  assert.equal(pickCode('8907000000017', [[wrong], [], null], at), null);
+  const right = { id: 'k', ...far.kesar };
+  assert.equal(pickCode('8907000000017', [[wrong, right], [right]], at)?.product.id, 'k');
+  assert.equal(pickCode('8907000000017', [], at), null);
 });
 
 test('photos are tried at 1400, 900 and 2200 pixels on the longer side, never enlarged', () => {

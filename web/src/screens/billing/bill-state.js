@@ -6,6 +6,7 @@
 import { S, session } from '../../core/state.js';
 import { pref, setPref } from '../../core/prefs.js';
 import { DRAFT_KEY } from '../../core/draft.js';
+import { keptProduct } from '../../core/code-lookup.js';
 import { billCalc } from '../../lib/calc.js';
 import { newBill } from '../../lib/cart.js';
 import { ymd } from '../../lib/dates.js';
@@ -26,8 +27,11 @@ function byId(list) {
   return m;
 }
 
-/** The page's copy of a product, or undefined (deleted, or not loaded). */
-export const productOf = (id) => (id ? byId(S.products).get(String(id)) : undefined);
+/**
+ * The page's copy of a product, or undefined (deleted, or not loaded). A
+ * product beyond the loaded list that a code found is known here too.
+ */
+export const productOf = (id) => (id ? byId(S.products).get(String(id)) || keptProduct(id) : undefined);
 export const customerOf = (id) => (id ? byId(S.customers).get(String(id)) : undefined);
 export const userOf = (id) => (id ? byId(S.users).get(String(id)) : undefined);
 

@@ -10,11 +10,12 @@ import { pref, setPref } from '../../core/prefs.js';
 import { toast, toastAction } from '../../core/toast.js';
 import { confirmBox } from '../../core/modal.js';
 import { onBurstStart, handleScan } from '../../core/scanner.js';
+import { findElsewhere } from '../../core/code-lookup.js';
 import { decodeImage, ReaderLoadError, LOAD_FAILED } from '../../core/photo-code.js';
 import { num, inr } from '../../lib/money.js';
 import { DEFAULT_UNIT } from '../../lib/gst.js';
 import { loyaltyOn } from '../../lib/loyalty.js';
-import { codeHit, parseScale, codeIndex } from '../../lib/scan.js';
+import { readCode, codeIndex } from '../../lib/scan.js';
 import { leadingQty, warmSearch } from '../../lib/product-search.js';
 import { addLine, repriceAll, setQty, fixQty, setUnit, setRate, setDisc, removeLine, restoreLine } from '../../lib/cart.js';
 import { productOf, customerOf, calcNow, saveDraft, startNew, normalise, today, stockHere } from './bill-state.js';
@@ -230,29 +231,48 @@ export function addToCart(product, qty = 1, factor = 1) {
   changed();
 }
 
-/**
- * Adds what a code names: a weighing-scale label with its weight, a product's
- * box barcode as one box, any other code of a product as qty of its base unit.
- * @returns {boolean} whether the code was known
- */
-export function addCodeToCart(code, qty = 1) {
-  const label = parseScale(code, { settings: S.settings, products: S.products, mode: S.bill.mode });
-  if (label) {
-    addToCart(label.product, label.qty, 1);
-    toast(`${label.product.name ?? ''} · ${label.qty} ${label.product.unit || DEFAULT_UNIT}`);
-    return true;
-  }
-  const hit = codeHit(code, S.products);
-  if (!hit) return false;
+/** Adds what a code was read as: a scale label's weight, one box, or qty of the base unit. */
+function addRead(hit, qty) {
   const p = hit.product;
-  if (hit.box) {
+  if (hit.scaleQty !== null) {
+    addToCart(p, hit.scaleQty, 1);
+    toast(`${p.name ?? ''} · ${hit.scaleQty} ${p.unit || DEFAULT_UNIT}`);
+  } else if (hit.box) {
     addToCart(p, qty, num(p.alt.factor));
     toast(`Added ${p.name ?? ''} (${p.alt.name ?? ''})`);
   } else {
     addToCart(p, qty, 1);
     toast(`Added ${p.name ?? ''}`);
   }
+}
+
+/**
+ * Adds what a code names among the loaded products: a weighing-scale label
+ * with its weight, a product's box barcode as one box, any other code of a
+ * product as qty of its base unit.
+ * @returns {boolean} whether the code was known
+ */
+export function addCodeToCart(code, qty = 1) {
+  const hit = readCode(code, { settings: S.settings, products: S.products, mode: S.bill.mode });
+  if (!hit) return false;
+  addRead(hit, qty);
   return true;
+}
+
+/**
+ * A code the loaded products do not know may name one of a big shop's other
+ * products: it is asked for before "Code not found" is shown.
+ */
+async function addCodeFromStore(code, qty = 1) {
+  let hit;
+  try {
+    hit = await findElsewhere(code, { mode: S.bill.mode });
+  } catch (e) {
+    toast(e && e.message ? e.message : String(e), true);
+    return;
+  }
+  if (hit) addRead(hit, qty);
+  else unknownCode(code, (p) => addToCart(p));
 }
 
 export function setMode(mode) {
@@ -325,7 +345,7 @@ function scanHere(code) {
       searchBox?.hide();
     }
   }
-  if (!addCodeToCart(code, qty)) unknownCode(code, (p) => addToCart(p));
+  if (!addCodeToCart(code, qty)) addCodeFromStore(code, qty);
 }
 
 function removeAt(i) {
@@ -579,7 +599,7 @@ function wire(el) {
       },
       addCode: (code, qty) => addCodeToCart(code, qty),
       addProduct: (p, qty) => addToCart(p, qty),
-      unknown: (code) => unknownCode(code, (p) => addToCart(p)),
+      unknown: (code, qty) => addCodeFromStore(code, qty),
       addNew: addNewProduct,
       stockOf: stockHere,
     },

@@ -18,7 +18,7 @@ const ADD_LABEL_MAX = 30;
  * @property {() => void} emptyEnter                       Enter on an empty box
  * @property {(code: string, qty: number) => boolean} addCode  true when the code was known
  * @property {(product: any, qty: number) => void} addProduct
- * @property {(code: string) => void} unknown               "Code not found" for the code
+ * @property {(code: string, qty: number) => void} unknown  a code no loaded product has: asked further, else "Code not found"
  * @property {(query: string) => void} addNew              "+ Add … as new product"
  * @property {(p: any) => number} stockOf
  */
@@ -94,7 +94,7 @@ export function wireSearch(input, list, hooks) {
     if (rest && !/\s/.test(rest) && rest.length >= 4) {
       const code = rest;
       done();
-      return hooks.unknown(code);
+      return hooks.unknown(code, qty);
     }
     search();
   }
