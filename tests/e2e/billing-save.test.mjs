@@ -344,6 +344,12 @@ describe('a save that fails halfway', () => {
     await page.unroute('**/api/inc');
     await page.reload();
     await page.waitForSelector('tr.line');
+    // Clearing or holding it now would drop the balance write for good.
+    for (const button of ['Clear', 'Hold']) {
+      await page.getByRole('button', { name: button, exact: true }).click();
+      await page.locator('.toast.bad', { hasText: 'saved but not finished' }).first().waitFor();
+      assert.equal(await page.locator('tr.line').count(), 1, `${button} keeps the unfinished bill`);
+    }
     const no = await saveBill(page);
     assert.equal(no, saved.no, 'the same bill is finished');
     assert.equal((await invoices()).length, count + 1, 'no second invoice');

@@ -259,6 +259,7 @@ export const GU_MORE = {
   'No bill saved on this counter yet': 'આ કાઉન્ટર પર હજી કોઈ બિલ સેવ થયું નથી',
   'The last bill was not found': 'છેલ્લું બિલ મળ્યું નહીં',
   Undo: 'પાછું લાવો',
+  'This bill is saved but not finished. Press F9 to finish it first.': 'આ બિલ સેવ થયું છે પણ પૂરું થયું નથી. પહેલાં F9 દબાવીને તેને પૂરું કરો.',
   'Nothing to hold': 'રોકવા માટે કંઈ નથી',
   'Bill held. Tap it at the top to resume.': 'બિલ રોકી રાખ્યું. ફરી ખોલવું હોય તો ઉપર તેના પર દબાવો.',
   'Reading code…': 'કોડ વાંચીએ છીએ…',

@@ -259,6 +259,7 @@ export const HI_MORE = {
   'No bill saved on this counter yet': 'इस काउंटर पर अभी तक कोई बिल सेव नहीं हुआ',
   'The last bill was not found': 'पिछला बिल नहीं मिला',
   Undo: 'वापस लाएँ',
+  'This bill is saved but not finished. Press F9 to finish it first.': 'यह बिल सेव हो गया है पर पूरा नहीं हुआ। पहले F9 दबाकर इसे पूरा करें।',
   'Nothing to hold': 'रोकने के लिए कुछ नहीं है',
   'Bill held. Tap it at the top to resume.': 'बिल रोक दिया। फिर खोलना हो तो ऊपर उस पर दबाएँ।',
   'Reading code…': 'कोड पढ़ रहे हैं…',

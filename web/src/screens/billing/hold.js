@@ -9,8 +9,19 @@ import { calcNow, customerOf, readHeld, writeHeld, startNew, saveDraft, normalis
 
 const labelOf = (bill) => heldLabel(customerOf(bill.customerId)?.name || '', calcNow(bill).total);
 
+// A bill whose invoice is written but whose stock, balance or points writes
+// are still pending must stay on screen until F9 finishes them: holding or
+// clearing it would drop those writes and leave the books short.
+const UNFINISHED = 'This bill is saved but not finished. Press F9 to finish it first.';
+function unfinished() {
+  if (!S.bill.savedAs) return false;
+  toast(UNFINISHED, true);
+  return true;
+}
+
 /** @param {() => void} shown  redraws the screen after the bill changed */
 export function holdBill(shown) {
+  if (unfinished()) return;
   if (!S.bill.lines.length) {
     toast('Nothing to hold');
     return;
@@ -33,6 +44,7 @@ export function resumeHeld(index, shown) {
 
 /** @param {() => void} shown */
 export async function clearBill(shown) {
+  if (unfinished()) return;
   if (S.bill.lines.length && !(await confirmBox('Clear this bill?', 'All items on the current bill will be removed.', 'Clear', true))) return;
   startNew(S.bill.mode);
   shown();
