@@ -29,8 +29,14 @@ function parseArgs(argv) {
   return opts;
 }
 
-/** Writes through a temporary file so a server reading build/web never sees half a page. */
+/**
+ * Writes through a temporary file so a server reading build/web never sees half
+ * a page. An unchanged file is left alone, so the program is not re-linked
+ * around the same page.
+ */
 async function writeAtomic(file, data) {
+  const old = await fsp.readFile(file).catch(() => null);
+  if (old && Buffer.compare(old, Buffer.from(data)) === 0) return;
   const tmp = `${file}.${process.pid}.tmp`;
   await fsp.writeFile(tmp, data);
   await fsp.rename(tmp, file);
@@ -93,9 +99,10 @@ async function assemble(ctx, opts) {
 
   await fsp.mkdir(opts.out, { recursive: true });
   await writeAtomic(path.join(opts.out, 'index.html'), bytes);
-  await fsp.copyFile(path.join(WEB, 'manifest.json'), path.join(opts.out, 'manifest.json'));
-  for (const name of ICONS) await fsp.copyFile(path.join(WEB, 'icons', name), path.join(opts.out, name));
-  await fsp.copyFile(CODE_READER.from, path.join(opts.out, CODE_READER.to));
+  const copy = async (from, to) => writeAtomic(to, await fsp.readFile(from));
+  await copy(path.join(WEB, 'manifest.json'), path.join(opts.out, 'manifest.json'));
+  for (const name of ICONS) await copy(path.join(WEB, 'icons', name), path.join(opts.out, name));
+  await copy(CODE_READER.from, path.join(opts.out, CODE_READER.to));
 
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   console.log(`build/web/index.html: ${kB(bytes.length)} kB, ${kB(gz)} kB gzipped (${bytes.length} / ${gz} bytes)`);
