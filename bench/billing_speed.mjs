@@ -14,6 +14,7 @@ import { performance } from 'node:perf_hooks';
 import { startServer, openBrowser, seedShop, signIn } from '../tests/e2e/harness.mjs';
 import { matchProducts } from '../web/src/lib/product-search.js';
 import { findByCode } from '../web/src/lib/scan.js';
+import { pool, stats } from './lib.mjs';
 
 const arg = (name, dflt) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -42,20 +43,7 @@ const product = (i) => ({
   createdAt: Date.now() - i,
 });
 
-async function pool(n, width, fn) {
-  let next = 0;
-  const worker = async () => {
-    while (next < n) await fn(next++);
-  };
-  await Promise.all(Array.from({ length: width }, worker));
-}
-
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-  return { n: s.length, median: at(0.5), p95: at(0.95), max: s[s.length - 1] };
-}
-const fmt = (st) => `median ${st.median.toFixed(1)} ms, p95 ${st.p95.toFixed(1)} ms, worst ${st.max.toFixed(1)} ms (${st.n} samples)`;
+const fmt = (st) => `median ${st.median.toFixed(1)} ms, p95 ${st.p95.toFixed(1)} ms, worst ${st.worst.toFixed(1)} ms (${st.n} samples)`;
 
 // Runs in the page before its own scripts: the key's time is taken by the
 // first listener of all, and every change of the suggestions and the cart is noted.
@@ -185,9 +173,9 @@ async function main() {
     const sFrame = stats(sc.map((r) => r.frame));
     console.log(`store: ${N_PRODUCTS} products (seeded in ${seedS.toFixed(1)} s); the page holds the first ${loaded} by name (the products watch's limit)`);
     console.log(`keystroke → suggestions drawn:      ${fmt(kDom)}`);
-    console.log(`keystroke → next frame:             ${fmt(kFrame)}  (goal ${KEY_GOAL_MS} ms: ${kFrame.max <= KEY_GOAL_MS ? 'met' : 'NOT met'})`);
+    console.log(`keystroke → next frame:             ${fmt(kFrame)}  (goal ${KEY_GOAL_MS} ms: ${kFrame.worst <= KEY_GOAL_MS ? 'met' : 'NOT met'})`);
     console.log(`scan Enter → line in the cart:      ${fmt(sDom)}`);
-    console.log(`scan Enter → next frame:            ${fmt(sFrame)}  (goal ${SCAN_GOAL_MS} ms: ${sFrame.max <= SCAN_GOAL_MS ? 'met' : 'NOT met'}; bill grew to ${N_SCANS} lines)`);
+    console.log(`scan Enter → next frame:            ${fmt(sFrame)}  (goal ${SCAN_GOAL_MS} ms: ${sFrame.worst <= SCAN_GOAL_MS ? 'met' : 'NOT met'}; bill grew to ${N_SCANS} lines)`);
     if (far.length) console.log(`scan beyond the loaded products → line in the cart: ${fmt(stats(far.map((r) => r.dom)))}; next frame ${fmt(stats(far.map((r) => r.frame)))}`);
     console.log(`node, suggestions over all ${N_PRODUCTS}: index ${ns.indexMs.toFixed(1)} ms once per product list, then ${fmt(stats(ns.times))}; ${ns.cpuPerKeyMs.toFixed(2)} ms of CPU a keystroke`);
     console.log(`node, code lookup over all ${N_PRODUCTS}: index ${ns.codeIndexMs.toFixed(1)} ms once per product list, then ${ns.lookupUs.toFixed(2)} µs a code`);

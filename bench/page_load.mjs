@@ -10,6 +10,7 @@ import { readFileSync } from 'node:fs';
 import zlib from 'node:zlib';
 import path from 'node:path';
 import { startServer, openBrowser, seedShop, signIn, WEB_DIR } from '../tests/e2e/harness.mjs';
+import { pool, stats } from './lib.mjs';
 
 const arg = (name, dflt) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -19,17 +20,6 @@ const RUNS = arg('runs', 5);
 const N_PRODUCTS = arg('products', 20000);
 const N_CUSTOMERS = arg('customers', 5000);
 const N_BILLS = arg('bills', 300);
-
-/** Runs the calls with a few at a time in flight, as several counters would. */
-async function pool(n, width, fn) {
-  let next = 0;
-  const worker = async () => {
-    while (next < n) await fn(next++);
-  };
-  await Promise.all(Array.from({ length: width }, worker));
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function seed(server, token) {
   const t0 = Date.now();
@@ -132,7 +122,7 @@ async function main() {
     const times = await loadTimes(page, server.url);
     const b = await batching(page, server, shop.token);
     console.log(`store: ${N_PRODUCTS} products, ${N_CUSTOMERS} customers, ${N_BILLS} bills (seeded in ${(seedMs / 1000).toFixed(1)} s)`);
-    console.log(`load to usable screen, ${RUNS} runs: ${times.join(', ')} ms; median ${median(times)} ms, worst ${Math.max(...times)} ms (goal 1500 ms)`);
+    console.log(`load to usable screen, ${RUNS} runs: ${times.join(', ')} ms; median ${stats(times).median} ms, worst ${Math.max(...times)} ms (goal 1500 ms)`);
     console.log(`ten product changes within ${b.spread} ms: ${b.productReads} re-read of the products watch, ${b.otherReads} of other watches (goal: 1 and 0)`);
     console.log(`build/web/index.html: ${(html.length / 1000).toFixed(1)} kB, ${(gz / 1000).toFixed(1)} kB gzipped`);
     if (browser.errors.length) console.log(`page errors: ${browser.errors.join(' | ')}`);

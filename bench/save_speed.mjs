@@ -16,6 +16,7 @@
 
 import { performance } from 'node:perf_hooks';
 import { startServer, openBrowser, seedShop, signIn } from '../tests/e2e/harness.mjs';
+import { pool, stats } from './lib.mjs';
 
 const arg = (name, dflt) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -27,20 +28,6 @@ const LINES = 10;
 const GOAL_MS = 300;
 
 const code = (i) => String(8900000000000 + i);
-
-async function pool(n, width, fn) {
-  let next = 0;
-  const worker = async () => {
-    while (next < n) await fn(next++);
-  };
-  await Promise.all(Array.from({ length: width }, worker));
-}
-
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-  return { median: at(0.5), p90: at(0.9), worst: s[s.length - 1] };
-}
 
 /** Times F9 until the saved dialog shows, measured inside the page. */
 async function timedSave(page) {

@@ -5,7 +5,7 @@
 
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, openBrowser, seedShop, signIn, scan, PAGE_FILE_URL } from './harness.mjs';
+import { startServer, openBrowser, openBilling, seedShop, scan, PAGE_FILE_URL } from './harness.mjs';
 import { qr, qrSVG } from '../../web/src/lib/qr.js';
 
 const PRODUCTS = {
@@ -51,12 +51,7 @@ describe('billing at a counter', () => {
     await server.api('put', { c: 'customers', i: 'cMehta', d: { name: 'Mehta Traders', phone: '9822001122', type: 'wholesale', state: '24' } }, shop.token);
     await server.api('put', { c: 'customers', i: 'cRavi', d: { name: 'Ravi Kumar', phone: '9876543210', type: 'retail', state: '24', balance: 450, balanceSince: Date.now() - 12 * 86400000 } }, shop.token);
     await server.api('patch', { c: 'meta', i: 'settings', d: { scale: { on: true }, favs: ['pPen', 'pAtta'] } }, shop.token);
-    browser = await openBrowser({ viewport: { width: 1366, height: 860 } });
-    page = await browser.newPage();
-    await signIn(page, server, shop.owner.id, shop.owner.pin);
-    await page.goto(`${server.url}#bill`);
-    await page.waitForSelector(search);
-    await page.locator('.sync', { hasText: 'Saved on main computer' }).waitFor();
+    ({ browser, page } = await openBilling(server, shop));
   });
   after(async () => {
     await browser?.close();

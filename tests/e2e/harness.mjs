@@ -196,6 +196,20 @@ export async function signIn(page, server, userId, pin) {
   return token;
 }
 
+/**
+ * A counter's browser signed in as the shop's owner and showing the billing
+ * screen, its data loaded from the main computer.
+ */
+export async function openBilling(server, shop) {
+  const browser = await openBrowser({ viewport: { width: 1366, height: 860 } });
+  const page = await browser.newPage();
+  await signIn(page, server, shop.owner.id, shop.owner.pin);
+  await page.goto(`${server.url}#bill`);
+  await page.waitForSelector('[data-bill-search]');
+  await page.locator('.sync', { hasText: 'Saved on main computer' }).waitFor();
+  return { browser, page };
+}
+
 const sessions = new WeakMap();
 
 /**

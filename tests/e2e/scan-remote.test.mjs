@@ -5,7 +5,7 @@
 
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, openBrowser, seedShop, signIn, scan } from './harness.mjs';
+import { startServer, openBilling, seedShop, scan } from './harness.mjs';
 
 const FILLERS = 5100;
 const SEED_AT_ONCE = 16;
@@ -54,12 +54,7 @@ describe('codes of products beyond the loaded list', () => {
     });
     await eachAtOnce([...fillers, ...Object.entries(FAR)], SEED_AT_ONCE, ([i, d]) => server.api('put', { c: 'products', i, d }, shop.token));
     await server.api('patch', { c: 'meta', i: 'settings', d: { scale: { on: true } } }, shop.token);
-    browser = await openBrowser({ viewport: { width: 1366, height: 860 } });
-    page = await browser.newPage();
-    await signIn(page, server, shop.owner.id, shop.owner.pin);
-    await page.goto(`${server.url}#bill`);
-    await page.waitForSelector(search);
-    await page.locator('.sync', { hasText: 'Saved on main computer' }).waitFor();
+    ({ browser, page } = await openBilling(server, shop));
   });
   after(async () => {
     await browser?.close();
